@@ -1,16 +1,13 @@
-// Named SQLite connections, queries over one prepared statement each, and validation messages.
+// Named connections over the database seam, queries over one prepared statement each, and
+// validation messages.
 #include "services/db/zarix_db.h"
 
 #include "platform/rtl/strings.h"
 #include "platform/ui/message_box.h"
+#include "services/db/db_backend.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cstring>
-#include <optional>
 #include <utility>
 #include <variant>
 
@@ -18,104 +15,47 @@ namespace zarix {
 
 ZARIX_DEFINE_EXCEPTION(EDatabaseError)
 
-/// One open SQLite database. Shared by the interface and by the queries open on it, so closing
-/// or replacing a connection never pulls the database out from under a statement.
-class TDBConnection {
-public:
-    /// Opens FileName, or raises EDatabaseError with SQLite's reason.
-    TDBConnection(std::string Name, std::string FileName, TDBOpenMode Mode);
-    ~TDBConnection() { sqlite3_close_v2(FHandle); }
-    TDBConnection(const TDBConnection&) = delete;
-    TDBConnection& operator=(const TDBConnection&) = delete;
-
-    const std::string& Name() const noexcept { return FName; }
-    const std::string& FileName() const noexcept { return FFileName; }
-    sqlite3* Handle() const noexcept { return FHandle; }
-
-private:
-    std::string FName;
-    std::string FFileName;
-    sqlite3* FHandle = nullptr;
-};
-
 namespace {
-
-// Holds the connection's own mutex across a call and the reading of its error text, so
-// another thread's call on the same connection cannot replace the message in between.
-class TConnectionLock {
-public:
-    explicit TConnectionLock(sqlite3* db) : FMutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(FMutex); }
-    ~TConnectionLock() { sqlite3_mutex_leave(FMutex); }
-    TConnectionLock(const TConnectionLock&) = delete;
-    TConnectionLock& operator=(const TConnectionLock&) = delete;
-
-private:
-    sqlite3_mutex* FMutex;
-};
-
-struct TFinalize {
-    void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-using TStatement = std::unique_ptr<sqlite3_stmt, TFinalize>;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-[[noreturn]] void RaiseOn(const TDBConnection& c, std::string_view what, const std::string& sql) {
+}  // namespace
+
+void RaiseOn(const TDBConnection& c, std::string_view what, const std::string& sql) {
     std::string message = "Database error on connection " + Quoted(c.Name()) + ": " + std::string(what);
     if (!sql.empty()) message += " (SQL: " + sql + ")";
     throw EDatabaseError(message);
 }
 
-// Why a path that must already hold a database cannot: missing, a folder, or not a regular file.
-std::optional<std::string> NotADatabasePath(const std::string& path) {
-    if (path == ":memory:") return std::nullopt;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? std::string("no such database file") : std::string(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return "it is a folder, not a database file";
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    return std::nullopt;
-}
-
-// SQLite stops reading SQL at a NUL byte; refusing such text beats running half of it.
+// SQLite stops reading SQL at a NUL byte and libpq takes C strings; refusing such text beats
+// running half of it.
 void CheckSqlText(const TDBConnection& c, const std::string& sql) {
     if (sql.find('\0') != std::string::npos) RaiseOn(c, "the SQL text contains a NUL character", {});
     if (sql.size() >= static_cast<std::size_t>(INT_MAX)) RaiseOn(c, "the SQL text is too long", {});
 }
 
-}  // namespace
+bool IsServerURL(std::string_view Location) {
+    return Location.starts_with("postgresql://") || Location.starts_with("postgres://");
+}
 
-TDBConnection::TDBConnection(std::string Name, std::string FileName, TDBOpenMode Mode)
-    : FName(std::move(Name)), FFileName(std::move(FileName)) {
-    const std::string prefix = "Cannot open database " + Quoted(FFileName) + " as connection " + Quoted(FName) + ": ";
-    if (FFileName.find('\0') != std::string::npos)
-        throw EDatabaseError(prefix + "the file name contains a NUL character");
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-    if (Mode == TDBOpenMode::omCreate) {
-        flags |= SQLITE_OPEN_CREATE;
-    } else if (const std::optional<std::string> wrong = NotADatabasePath(FFileName)) {
-        // Without the create flag SQLite would say only "unable to open database file". The
-        // flag, not this look, is what keeps the file from being made.
-        throw EDatabaseError(prefix + *wrong);
+std::string DisplayedLocation(const std::string& Location) {
+    if (!IsServerURL(Location)) return Location;
+    std::string shown = Location;
+    // postgresql://user:password@host/...: the password lies between the first ":" and the
+    // last "@" before the path.
+    const std::size_t start = shown.find("://") + 3;
+    const std::size_t end = std::min(shown.find_first_of("/?", start), shown.size());
+    const std::size_t at = shown.rfind('@', end);
+    const std::size_t colon = shown.find(':', start);
+    if (at != std::string::npos && at >= start && colon != std::string::npos && colon < at)
+        shown.replace(colon + 1, at - colon - 1, "***");
+    // ...?password=secret&...
+    for (std::size_t key = shown.find("password=", start); key != std::string::npos; key = shown.find("password=", key + 1)) {
+        if (shown[key - 1] != '?' && shown[key - 1] != '&') continue;
+        const std::size_t value = key + 9;
+        shown.replace(value, std::min(shown.find('&', value), shown.size()) - value, "***");
     }
-    const int rc = sqlite3_open_v2(FFileName.c_str(), &FHandle, flags, nullptr);
-    // A constructor that throws runs no destructor, so every failure below closes the handle,
-    // which SQLite hands back even when opening fails.
-    const auto fail = [&](const std::string& reason) {
-        sqlite3_close_v2(FHandle);
-        throw EDatabaseError(prefix + reason);
-    };
-    if (rc != SQLITE_OK) fail(FHandle ? sqlite3_errmsg(FHandle) : sqlite3_errstr(rc));
-    // The host and its tools may share the file; wait for a short lock instead of failing.
-    sqlite3_busy_timeout(FHandle, 5000);
-    // Opening is lazy: a file that is not a database only fails at its first read, so read now,
-    // while the interface still keeps the old connection of this name.
-    char* error = nullptr;
-    if (sqlite3_exec(FHandle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string reason = error ? error : sqlite3_errmsg(FHandle);
-        sqlite3_free(error);
-        fail(reason);
-    }
+    return shown;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,9 +80,13 @@ void TDBInterface::OpenConnection(const std::string& Name, const std::string& Fi
     if (Name.empty()) throw EDatabaseError("Cannot open a connection without a name");
     if (FileName.empty()) throw EDatabaseError("Cannot open connection " + Quoted(Name) + ": no database file given");
 
-    auto connection = std::make_shared<TDBConnection>(Name, FileName, Mode);
+    const std::string prefix =
+        "Cannot open database " + Quoted(DisplayedLocation(FileName)) + " as connection " + Quoted(Name) + ": ";
+    std::shared_ptr<TDBConnection> connection = IsServerURL(FileName)
+                                                    ? OpenPgConnection(Name, FileName, prefix)
+                                                    : OpenSQLiteConnection(Name, FileName, Mode, prefix);
 
-    // The replaced connection is released after the lock, since closing it may wait on SQLite.
+    // The replaced connection is released after the lock, since closing it may wait on the database.
     std::shared_ptr<TDBConnection> previous;
     {
         std::lock_guard guard(FLock);
@@ -176,17 +120,9 @@ std::shared_ptr<TDBConnection> TDBInterface::Connection(const std::string& Name)
 
 std::string TDBInterface::ConnectionFileName(const std::string& Name) const { return Connection(Name)->FileName(); }
 
-void TDBInterface::ExecSQL(const std::string& Name, const std::string& Sql) {
-    const std::shared_ptr<TDBConnection> c = Connection(Name);
-    CheckSqlText(*c, Sql);
-    TConnectionLock lock(c->Handle());
-    char* error = nullptr;
-    if (sqlite3_exec(c->Handle(), Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : sqlite3_errmsg(c->Handle());
-        sqlite3_free(error);
-        RaiseOn(*c, text, Sql);
-    }
-}
+TDBDialect TDBInterface::Dialect(const std::string& Name) const { return Connection(Name)->Dialect(); }
+
+void TDBInterface::ExecSQL(const std::string& Name, const std::string& Sql) { Connection(Name)->ExecScript(Sql); }
 
 // ---------------------------------------------------------------------------------------------
 // TDBQuery
@@ -196,7 +132,7 @@ struct TDBQuery::TImpl {
     std::string ConnectionName;
     // Declared before the statement so it is released after it.
     std::shared_ptr<TDBConnection> Connection;
-    TStatement Statement;
+    std::unique_ptr<TDBStatement> Statement;
     std::vector<std::string> Columns;
     bool HasRow = false;
     std::vector<std::pair<std::variant<int, std::string>, Variant>> Params;
@@ -225,84 +161,47 @@ struct TDBQuery::TImpl {
     }
 
     void Prepare() {
-        sqlite3* db = Connection->Handle();
-        CheckSqlText(*Connection, Sql);
-        TConnectionLock lock(db);
-        const char* tail = nullptr;
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db, Sql.c_str(), static_cast<int>(Sql.size()), &raw, &tail) != SQLITE_OK)
-            RaiseOn(*Connection, sqlite3_errmsg(db), Sql);
-        TStatement statement(raw);
-        if (!statement) RaiseOn(*Connection, "no SQL statement to run", Sql);
-        // A query holds one statement; silently dropping the rest of a script would lose work.
-        const char* end = Sql.c_str() + Sql.size();
-        if (tail != nullptr && tail < end) {
-            sqlite3_stmt* next = nullptr;
-            const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, nullptr);
-            TStatement rest(next);
-            if (rc != SQLITE_OK) RaiseOn(*Connection, sqlite3_errmsg(db), Sql);
-            if (rest) RaiseOn(*Connection, "a query runs one statement, the text holds more", Sql);
-        }
-        for (const auto& [key, value] : Params) BindOne(statement.get(), key, value);
-        const int count = sqlite3_column_count(statement.get());
-        Columns.clear();
-        for (int i = 0; i < count; ++i) {
-            const char* name = sqlite3_column_name(statement.get(), i);
-            Columns.emplace_back(name ? name : "");
-        }
+        std::unique_ptr<TDBStatement> statement = Connection->Prepare(Sql);
+        for (const auto& [key, value] : Params) BindOne(*statement, key, value);
         Statement = std::move(statement);
     }
 
-    void BindOne(sqlite3_stmt* stmt, const std::variant<int, std::string>& key, const Variant& value) const {
+    // A server describes the columns only once the statement has run.
+    void ReadColumns() {
+        const int count = Statement->ColumnCount();
+        Columns.clear();
+        for (int i = 0; i < count; ++i) Columns.push_back(Statement->ColumnName(i));
+    }
+
+    void BindOne(TDBStatement& stmt, const std::variant<int, std::string>& key, const Variant& value) const {
         int index = 0;
         if (const int* position = std::get_if<int>(&key)) {
             index = *position;
-            const int count = sqlite3_bind_parameter_count(stmt);
+            const int count = stmt.ParamCount();
             if (index < 1 || index > count)
                 Raise("Parameter " + IntToStr(index) + " out of range, the statement has " + IntToStr(count));
         } else {
             const std::string& name = std::get<std::string>(key);
             if (!name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$'))
-                index = sqlite3_bind_parameter_index(stmt, name.c_str());
+                index = stmt.ParamIndex(name);
             else
                 for (const char* prefix : {":", "@", "$"})
-                    if (index == 0) index = sqlite3_bind_parameter_index(stmt, (prefix + name).c_str());
+                    if (index == 0) index = stmt.ParamIndex(prefix + name);
             if (index == 0) Raise("Parameter " + Quoted(name) + " not found");
         }
-        int rc = SQLITE_OK;
-        switch (value.VarType()) {
-        case TVarType::varEmpty:
-        case TVarType::varNull: rc = sqlite3_bind_null(stmt, index); break;
-        case TVarType::varInteger:
-        case TVarType::varInt64: rc = sqlite3_bind_int64(stmt, index, value.AsInt64()); break;
-        case TVarType::varBoolean: rc = sqlite3_bind_int64(stmt, index, value.AsBoolean() ? 1 : 0); break;
-        case TVarType::varDouble: rc = sqlite3_bind_double(stmt, index, value.AsDouble()); break;
-        case TVarType::varString: {
-            const std::string text = value.AsString();
-            rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        }
-        if (rc != SQLITE_OK) Raise(std::string("Cannot bind parameter ") + IntToStr(index) + ": " + sqlite3_errstr(rc));
+        if (const std::string error = stmt.Bind(index, value); !error.empty())
+            Raise("Cannot bind parameter " + IntToStr(index) + ": " + error);
     }
 
     // Moves to the next row. On an error the statement is released first, so a failed query is
     // simply closed rather than left half-way.
     void Step() {
-        sqlite3* db = Connection->Handle();
-        std::string error;
-        {
-            TConnectionLock lock(db);
-            const int rc = sqlite3_step(Statement.get());
-            if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-                HasRow = rc == SQLITE_ROW;
-                return;
-            }
-            error = sqlite3_errmsg(db);
+        try {
+            HasRow = Statement->Step();
+        } catch (...) {
+            Release();
+            throw;
         }
-        const std::shared_ptr<TDBConnection> connection = Connection;
-        Release();
-        RaiseOn(*connection, error, Sql);
     }
 
     void Release() noexcept {
@@ -357,6 +256,7 @@ void TDBQuery::Open() {
         q.Connection = DBInt().Connection(q.ConnectionName);
         q.Prepare();
         q.Step();
+        q.ReadColumns();
     } catch (...) {
         q.Release();
         throw;
@@ -367,8 +267,7 @@ int TDBQuery::ExecSQL() {
     TImpl& q = LiveQuery(FImpl);
     Open();
     while (q.HasRow) q.Step();
-    sqlite3* db = q.Connection->Handle();
-    const int changed = sqlite3_stmt_readonly(q.Statement.get()) ? 0 : sqlite3_changes(db);
+    const int changed = q.Statement->Changes();
     q.Release();
     return changed;
 }
@@ -400,19 +299,15 @@ std::string TDBQuery::FieldName(int Index) const {
 
 std::string TDBQuery::FieldByName(const std::string& Name) const {
     TImpl& q = LiveQuery(FImpl);
+    // Checked before the statement is touched: a closed query has none.
     const int index = q.CurrentColumn(Name);
-    sqlite3_stmt* stmt = q.Statement.get();
-    if (sqlite3_column_type(stmt, index) == SQLITE_NULL) return {};
-    // The text conversion is SQLite's own, so integers and floats read as SQLite prints them.
-    const unsigned char* text = sqlite3_column_text(stmt, index);
-    const int size = sqlite3_column_bytes(stmt, index);
-    if (text == nullptr) q.Raise("Cannot read field " + Quoted(Name) + ": out of memory");
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    return q.Statement->Text(index);
 }
 
 bool TDBQuery::FieldIsNull(const std::string& Name) const {
     TImpl& q = LiveQuery(FImpl);
-    return sqlite3_column_type(q.Statement.get(), q.CurrentColumn(Name)) == SQLITE_NULL;
+    const int index = q.CurrentColumn(Name);
+    return q.Statement->IsNull(index);
 }
 
 void TDBQuery::Bind(int Index, const Variant& Value) {
